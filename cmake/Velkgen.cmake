@@ -52,10 +52,13 @@ set(VELKGEN_PROGRAM_STANDARD_HEADERS
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
     <functional> <memory> <random> <string> <string_view> <vector>)
 
-# velkgen_shared_headers(<target> <headers>): the program compiles with the headers that the object library
-# <headers> precompiles for every program of its kind (tests/support's for the test programs, bench's and
-# fuzz's for theirs). Only the sanitizer builds, which make test builds, use them: there they save a good
-# part of the programs' cost, and the optimised build's warnings are those of the files as they are.
+# velkgen_shared_headers(<target> <headers>): the target compiles with the headers that the object library
+# <headers> precompiles for every target of its kind (tests/support's for the test programs, bench's and
+# fuzz's for theirs, velkgen_library_headers' for the libraries and the tools). Only the sanitizer builds,
+# which make test builds, use them: there they save a good part of the build's cost, and the optimised
+# build's warnings are those of the files as they are (GCC 12 reports false overflows in the standard
+# strings of a precompiled header that it does not in the files as they are). So a file must include what
+# it uses: the optimised build is where a missing include shows.
 function(velkgen_shared_headers target headers)
     if(VELKGEN_SANITIZE OR VELKGEN_TSAN)
         target_precompile_headers(${target} REUSE_FROM ${headers})
@@ -110,21 +113,41 @@ function(velkgen_bench name)
 endfunction()
 
 # velkgen_fuzz(<name> SOURCES ... LIBS ...): a fuzz target (LLVMFuzzerTestOneInput). With VELKGEN_FUZZ it
-# is a libFuzzer program; otherwise a plain program that replays fuzz/corpus/<name> and a fixed set of
-# generated inputs, run as a test.
+# is a libFuzzer program; otherwise its entry is one of the targets of the replay program fuzz_replay
+# (fuzz/CMakeLists.txt), which replays fuzz/corpus/<name> and a fixed set of generated inputs on it, run as
+# the test fuzz.<name>: one program for every target links once instead of seventy times.
 function(velkgen_fuzz name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${F_SOURCES})
-    target_link_libraries(${name} PRIVATE ${F_LIBS} velk_test_program)
-    set_property(GLOBAL APPEND PROPERTY VELKGEN_FUZZERS ${name})
     if(VELKGEN_FUZZ)
+        add_executable(${name} ${F_SOURCES})
+        target_link_libraries(${name} PRIVATE ${F_LIBS} velk_test_program)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    else()
-        target_link_libraries(${name} PRIVATE velk_fuzz_replay)
-        velkgen_shared_headers(${name} velk_fuzz_headers)
-        add_test(NAME fuzz.${name} COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-        set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "VELKGEN_BACKEND=headless")
+        set_property(GLOBAL APPEND PROPERTY VELKGEN_FUZZERS ${name})
+        return()
     endif()
+    # Each target's entry takes a name of its own, so that all of them link into the one program.
+    set_source_files_properties(${F_SOURCES} PROPERTIES
+                                COMPILE_DEFINITIONS LLVMFuzzerTestOneInput=VelkgenFuzzTarget_${name})
+    target_sources(fuzz_replay PRIVATE ${F_SOURCES})
+    target_link_libraries(fuzz_replay PRIVATE ${F_LIBS})
+    set_property(GLOBAL APPEND PROPERTY VELKGEN_REPLAYED_FUZZ_TARGETS ${name})
+    add_test(NAME fuzz.${name} COMMAND fuzz_replay ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(fuzz.${name} PROPERTIES ENVIRONMENT "VELKGEN_BACKEND=headless")
+endfunction()
+
+# velkgen_library_headers(<name> [OPTIONS...]): the standard headers that most library files include,
+# compiled once, with the calling directory's options and the given ones, for the libraries of a sanitizer
+# build that reuse <name> (velkgen_shared_headers): a fifth of what a library unit cost to compile was
+# parsing them. velk_library_headers is made where the build's options are all set, before the first library.
+function(velkgen_library_headers name)
+    if(NOT (VELKGEN_SANITIZE OR VELKGEN_TSAN))
+        return()
+    endif()
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/cmake/library_headers.cpp)
+    target_compile_options(${name} PRIVATE ${ARGN})
+    target_precompile_headers(${name} PRIVATE
+        <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem> <fstream>
+        <functional> <map> <memory> <optional> <set> <span> <sstream> <string> <string_view> <vector>)
 endfunction()
 
 # velkgen_library(<name> [DEPS ...]): the library of the calling directory, made of every .cpp file in it
@@ -139,6 +162,9 @@ function(velkgen_library name)
     if(sources)
         add_library(${name} STATIC ${sources})
         set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        if(NOT VELKGEN_OWN_LIBRARY_HEADERS)
+            velkgen_shared_headers(${name} velk_library_headers)
+        endif()
         target_link_libraries(${name} PUBLIC ${L_DEPS})
         target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     else()

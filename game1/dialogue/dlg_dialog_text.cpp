@@ -80,7 +80,7 @@ std::vector<std::string> dlg_WrapText(const std::string& source, int screenWidth
         if (width < limit)
             continue;
         if (breakInLine == 0) {
-            line.resize(line.size() - length);
+            line.erase(line.size() - length);
             break;
         }
         line.resize(breakInLine);

@@ -1,0 +1,1 @@
+// The unit that the libraries' shared precompiled headers are made with (velkgen_library_headers).
