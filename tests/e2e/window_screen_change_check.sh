@@ -19,10 +19,13 @@
 # - the second game under twm, its encyclopaedia page's X and AZ buttons in the picture's bottom corners lit
 #   under the pointer: each goes out as the pointer leaves the window from it by the nearest corner and by
 #   the bottom edge, in one jump and step by step.
-#   window_screen_change_check.sh TOLVAREN2 X11_PROBE NELOM WORLD2 WORLD2_DIR
+#   window_screen_change_check.sh TOLVAREN2 X11_PROBE NELOM WORLD2 WORLD2_DIR [PART...]
+# A part is a manager (openbox, twm, none: the first game under it) or encyclopaedia (the second game's
+# buttons); by default all four.
 set -u
 source "$(dirname "$0")/window_place.sh"
 begin_window_check "$@"
+shift 5
 
 # hints_tell_place WHAT: the window's size hints give a place between its frame's corner and its own, and
 # its size.
@@ -236,12 +239,20 @@ encyclopaedia_leaves() {
     ended_with_zero nelom "$work/nelom-err.txt" || return 1
 }
 
-on_own_desktop openbox members openbox || exit 1
-on_own_desktop twm members twm || exit 1
-on_own_desktop none members none || exit 1
-encyclopaedia_leaves || exit 1
-echo "at every change of the screen (RandR smaller and back, full screen across a change, maximised across a" \
-    "change and restored, the switch to 800 x 600 after a change) under openbox, twm and none: the largest" \
-    "whole multiple of the picture that fits, in the middle of the work area; the exit button out whenever" \
-    "the pointer left the window, and under twm the second game's X and AZ buttons; the size hints at the" \
-    "window's place"
+[ $# -gt 0 ] || set -- openbox twm none encyclopaedia
+for part in "$@"; do
+    case "$part" in
+    openbox | twm | none)
+        on_own_desktop "$part" members "$part" || exit 1
+        echo "$part: at every change of the screen (RandR smaller and back, full screen across a change," \
+            "maximised across a change and restored under openbox, the switch to 800 x 600 after a change) the" \
+            "largest whole multiple of the picture that fits, in the middle of the work area; the exit button" \
+            "out whenever the pointer left the window; the size hints at the window's place"
+        ;;
+    encyclopaedia)
+        encyclopaedia_leaves || exit 1
+        echo "encyclopaedia: under twm the second game's X and AZ buttons out whenever the pointer left the window"
+        ;;
+    *) echo "no such part of the check: $part"; exit 2 ;;
+    esac
+done
