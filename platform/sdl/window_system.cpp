@@ -1,5 +1,6 @@
 #include "platform/sdl/window_system.h"
 
+#include "platform/debug_sink.h"
 #include "platform/process.h"
 
 #include <poll.h>
@@ -9,7 +10,9 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -37,7 +40,6 @@ bool g_windowMoved = false;
 unsigned g_placesTold = 0;
 int g_screenWidth = 0, g_screenHeight = 0;
 bool g_lost = false;
-int (*g_previousErrorHandler)(Display*, XErrorEvent*) = nullptr;
 // A connection of its own that hears of the root's property changes: on SDL's, each one would make SDL ask
 // the property's name (see MakeApplicationWindow).
 Display* g_propertyWatch = nullptr;
@@ -54,7 +56,7 @@ constexpr Uint64 kWatchLookMs = 250;
 unsigned long g_flushedAtRequest = 0;
 bool g_flushed = false;
 
-// An error about the window, or any once it has gone, tells of its loss; others go to the handler before.
+// An error about the window, or any once it has gone, tells of its loss; others end nothing (below).
 // SDL replacing the window for its renderer meets the errors about the one another client destroyed in
 // its own round trips, before the new one is known here.
 // The connection that looks for a message box's window: windows there come and go under it.
@@ -74,7 +76,25 @@ int OnError(Display* display, XErrorEvent* error) {
     // An event sent to a window that has gone (one made before the window of now) reached nobody.
     if (error->error_code == BadWindow && error->request_code == X_SendEvent)
         return 0;
-    return g_previousErrorHandler != nullptr ? g_previousErrorHandler(display, error) : 0;
+    // Any other refusal ends nothing. The handler before (SDL's, which puts the screen's mode back and
+    // then hands on to Xlib's) would end the game there and then, its settings and automatic save
+    // unwritten. A window another client changed or destroyed under a request (the manager's frame,
+    // which SDL looks up to place the window, as the manager ends or is replaced) is that client's doing
+    // and only noted; anything else is told once a kind.
+    char text[128] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "the window system refused request %d.%d on 0x%lx: %s; the game goes on\n",
+                  error->request_code, error->minor_code, error->resourceid, text);
+    const bool othersDoing =
+        error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch;
+    static std::array<std::atomic<bool>, 256 * 256> told{};
+    if (othersDoing || told[error->request_code * 256u + error->error_code].exchange(true))
+        OutputDebugString(line);
+    else
+        OutputDebugString(std::string("warning: ") + line, DebugKind::Warning);
+    return 0;
 }
 
 // Xlib ends the process once this returns, and the libraries in the middle of a call on the connection
@@ -199,9 +219,7 @@ BoxWindowMarker::BoxWindowMarker(std::string caption) : caption_(std::move(capti
     display_ = display;
     g_boxDisplay.store(display);
     // Errors on this connection (a window gone between two looks) are taken in quietly.
-    const auto previous = XSetErrorHandler(OnError);
-    if (previous != OnError)
-        g_previousErrorHandler = previous;
+    XSetErrorHandler(OnError);
 }
 
 namespace {
@@ -569,9 +587,7 @@ void MakeApplicationWindow(SDL_Window* window) {
         }
     }
     WatchWorkArea();
-    const auto previous = XSetErrorHandler(OnError);
-    if (previous != OnError)
-        g_previousErrorHandler = previous;
+    XSetErrorHandler(OnError);
     WatchDisplayLoss();
     // The window's destruction comes as one of the window system's events, before any error about it.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

@@ -1,6 +1,7 @@
 // The SDL2 window's pointer and cursor under a virtual X server: the pointer is placed and read in the
 // picture's pixels whatever the window's size, and placing it is no motion of the hand. The window's loss
-// when another client destroys it.
+// when another client destroys it; the window system's refusals of other requests.
+#include "platform/debug_sink.h"
 #include "platform/display.h"
 #include "platform/display_output.h"
 #include "platform/input.h"
@@ -26,7 +27,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -326,6 +329,59 @@ TEST(SdlWindowWakeUp, AnEventSentToTheWindowAfterItWentTellsOfTheLoss) {
     ASSERT_TRUE(RunCommand("xdotool windowclose " + window));
     SendToWindow(other, window);
     EXPECT_TRUE(sdl_window::WindowSystemLost());
+    XCloseDisplay(other);
+    backend.Destroy();
+}
+
+// The window system refuses requests of the game's connection: one about a window another client has
+// just destroyed (as when SDL looks up the manager's frame to place the window while the manager ends or
+// is replaced), and one of another kind, twice. Neither ends the game nor loses its window: the first is
+// only noted, the second told once as a warning.
+TEST(SdlWindowErrors, ARefusedRequestEndsNothing) {
+    const SdlVirtualScreen screen;
+    if (!screen.Up(true))
+        GTEST_SKIP() << "Xvfb or xdotool is not there";
+
+    WindowBackend& backend = SdlWindowBackend();
+    ASSERT_FALSE(ShownWindow(backend, "Refused").empty());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(sdl_window::MainWindow(), &info), SDL_TRUE);
+    Display* game = info.info.x11.display;
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const ::Window frame = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    XSync(other, False);
+    XDestroyWindow(other, frame);
+    XSync(other, False);
+
+    std::vector<std::pair<std::string, DebugKind>> lines;
+    const DebugSink before = SetDebugSink(
+        [&lines](std::string_view text, DebugKind kind) { lines.emplace_back(std::string(text), kind); });
+    int x = 0, y = 0;
+    ::Window child = 0;
+    EXPECT_EQ(XTranslateCoordinates(game, frame, DefaultRootWindow(game), 0, 0, &x, &y, &child), 0);
+    const Atom unknown = 0x7ffffff0;
+    EXPECT_EQ(XGetAtomName(game, unknown), nullptr);
+    EXPECT_EQ(XGetAtomName(game, unknown), nullptr);
+    XSync(game, False);
+    SetDebugSink(before);
+
+    EXPECT_FALSE(sdl_window::WindowSystemLost());
+    EXPECT_TRUE(sdl_window::WindowStillThere());
+    Settle(backend);
+    EXPECT_FALSE(sdl_window::WindowSystemLost());
+    std::vector<std::string> warnings, notes;
+    for (const auto& [text, kind] : lines)
+        (kind == DebugKind::Warning ? warnings : notes).push_back(text);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("warning: the window system refused request 17.0 on 0x7ffffff0: BadAtom", 0),
+              0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("; the game goes on\n"), std::string::npos) << warnings[0];
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].rfind("the window system refused request 40.0 on ", 0), 0u) << notes[0];
+    EXPECT_NE(notes[0].find("BadWindow"), std::string::npos) << notes[0];
     XCloseDisplay(other);
     backend.Destroy();
 }
