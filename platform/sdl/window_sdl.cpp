@@ -15,6 +15,7 @@
 #include "platform/settings.h"
 #include "platform/window_backend.h"
 #include "platform/window_fit.h"
+#include "platform/window_settling.h"
 
 #include <algorithm>
 #include <array>
@@ -217,33 +218,12 @@ double g_eventsTakenAt = -1;
 double g_sdlPumpedAt = -1;
 double g_eventsAt = -1;
 constexpr double kQuietReadSeconds = 0.25;
-// How the window settles where it was placed: the pumps it has lain still, where it lay at the last, the
-// corrections asked of a manager that puts it elsewhere and where, and when the last request was made (the
-// count of places told then, SDL's ticks).
-struct WindowedSettling {
-    int pumps = 0;
-    int stillPumps = 0;
-    int lastX = 0;
-    int lastY = 0;
-    int askedX = 0;
-    int askedY = 0;
-    int corrections = 0;
-    unsigned toldAtAsking = 0;
-    Uint64 askedAt = 0;
-};
-WindowedSettling g_windowedSettling;
-// A request a manager has not answered in a second is taken as answered by the window lying where it does.
-constexpr Uint64 kAnswerWaitMs = 1000;
-// About two seconds of the game's frames.
-constexpr int kFramePumps = 120;
-// A quarter of a second at rest between two looks at where the pointer lies.
+// How the window settles where it was placed in a window, and where it was placed full screen.
+platform::WindowSettling g_windowedSettling;
+platform::WindowSettling g_fullscreenSettling;
+// Fifteen readings of new events at rest (a sixteenth of a second at least) between two looks at where
+// the pointer lies.
 constexpr int kPointerLookPumps = 15;
-// About a quarter of a second: a window that has lain there so long is where the manager left it.
-constexpr int kStillPumps = 15;
-// A framed window that has lain a few frames where the manager put it.
-constexpr int kFramedStillPumps = 3;
-// How many times a window under a manager that tells no frame is asked again to lie where it should.
-constexpr int kCorrections = 3;
 // The window system lost the window, and the game was told as by its close button.
 bool g_lossTold = false;
 // The last position of the pointer in the window, which the next position's motion is measured from.
@@ -587,14 +567,6 @@ void KeepWindowedSize() {
     g_startSize = now;
 }
 
-// The window asked to lie at the place, and its settling told so: the manager's answer is awaited anew.
-void AskWindowedPlace(int x, int y) {
-    SDL_SetWindowPosition(g_window, x, y);
-    g_windowedSettling.toldAtAsking = sdl_window::PlacesTold();
-    g_windowedSettling.askedAt = SDL_GetTicks64();
-    g_windowedSettling.stillPumps = 0;
-}
-
 // The window given its size and place in a window, inside the work area (the one given, else that of the
 // monitor at the point): the size asked for, fitted, the middle at the point, and maximised when it was.
 // The middle of a work area is placed in that area, though monitors that overlap may take it for another's.
@@ -633,8 +605,8 @@ void PlaceWindowed(int centreX, int centreY, std::optional<ScreenRect> workArea)
     SDL_SetWindowMinimumSize(g_window, leastWidth, leastHeight);
     SDL_SetWindowSize(g_window, place.width, place.height);
     // A placing made anew while the last settles settles from its start.
-    g_windowedSettling = {};
-    AskWindowedPlace(place.x, place.y);
+    SDL_SetWindowPosition(g_window, place.x, place.y);
+    g_windowedSettling.Begin({place.x, place.y}, SDL_GetTicks64(), sdl_window::PlacesTold());
     if (g_windowedMaximised)
         SDL_MaximizeWindow(g_window);
     // Settled where it was placed until it lies there, or is maximised: a manager that maximises nothing
@@ -675,37 +647,25 @@ void FillDisplay() {
     g_fullscreenX = bounds.x;
     g_fullscreenY = bounds.y;
     g_fullscreenPlacePending = known || sdlKnown;
+    g_fullscreenSettling.Begin({bounds.x, bounds.y}, SDL_GetTicks64(), sdl_window::PlacesTold());
 }
 
 // A manager that ignores the full-screen hint and the request for no frame (twm) frames the window where
 // it was asked to be, its caption above: the window is asked again higher and further left by what it
 // lies off, so that its frame and caption lie off the screen and the window covers it.
 void SettleFullscreenPlace() {
-    static int pumps = 0, stillPumps = 0, lastX = 0, lastY = 0, askedX = 0, askedY = 0, corrections = 0;
     // A window not shown yet lies nowhere a manager put it.
     if (g_showAwaited)
         return;
-    int x = 0, y = 0;
-    sdl_window::WindowPlace(g_window, &x, &y);
-    stillPumps = x == lastX && y == lastY ? stillPumps + 1 : 0;
-    lastX = x;
-    lastY = y;
-    const bool off = x != g_fullscreenX || y != g_fullscreenY;
-    if (off && corrections < kCorrections && stillPumps >= kStillPumps) {
-        if (corrections == 0) {
-            askedX = g_fullscreenX;
-            askedY = g_fullscreenY;
-        }
-        askedX += g_fullscreenX - x;
-        askedY += g_fullscreenY - y;
-        sdl_window::MoveWindowTo(g_window, askedX, askedY);
-        ++corrections;
-        stillPumps = 0;
-    }
-    if (!g_fullscreen || (!off && stillPumps >= kStillPumps) || ++pumps > kFramePumps) {
+    platform::ScreenPoint at;
+    sdl_window::WindowPlace(g_window, &at.x, &at.y);
+    const platform::SettleStep step =
+        g_fullscreenSettling.Look(at, platform::SettleFrame::Untold, false, platform::SettleKind::FullScreen,
+                                  SDL_GetTicks64(), sdl_window::PlacesTold());
+    if (step.ask)
+        sdl_window::MoveWindowTo(g_window, step.ask->x, step.ask->y);
+    if (!g_fullscreen || step.done)
         g_fullscreenPlacePending = false;
-        pumps = stillPumps = corrections = 0;
-    }
     ForgetPointerPlace();
 }
 
@@ -917,6 +877,8 @@ public:
         // Where a window still settling is to lie from now on.
         g_windowedX = x;
         g_windowedY = y;
+        if (g_windowedPlacePending)
+            g_windowedSettling.Retarget({x, y}, SDL_GetTicks64(), sdl_window::PlacesTold());
     }
     void TakeFocus() override {
         // Set directly, not by raising the window, which would cover the window that took it.
@@ -1090,58 +1052,37 @@ private:
     // Moved again once the manager's frame is known (without a manager there is none: the first move
     // was exact, and after a while nothing more is awaited).
     static void SettleWindowedPlace() {
-        WindowedSettling& settling = g_windowedSettling;
         if (g_windowedMaximised && Maximised()) {
             // The manager maximised it: it lies where the manager put it.
             g_windowedPlacePending = false;
-            settling = {};
             ObserveWindowState();
             return;
         }
         // Where the window lies, asked of the window system: SDL has it where it last asked it to be until
         // the manager's answer comes, and a manager may then put it elsewhere.
-        int x = 0, y = 0, top = 0, left = 0;
-        sdl_window::WindowPlace(g_window, &x, &y);
-        const bool framed =
-            SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0);
-        const bool off = !g_fullscreen && (x != g_windowedX || y != g_windowedY);
-        // Still only counts once the manager has answered the last request (or has had a while to): a busy
-        // manager leaves the window where it lay before for as long as it likes.
-        const bool answered = sdl_window::PlacesTold() != settling.toldAtAsking ||
-                              SDL_GetTicks64() - settling.askedAt >= kAnswerWaitMs;
-        settling.stillPumps =
-            answered && x == settling.lastX && y == settling.lastY ? settling.stillPumps + 1 : 0;
-        settling.lastX = x;
-        settling.lastY = y;
-        // A window asked to be maximised is moved only once it has lain still long enough for a manager
-        // that maximises to have done so.
-        const int stillNeeded = g_windowedMaximised ? kStillPumps : kFramedStillPumps;
-        if (framed && off && settling.stillPumps >= stillNeeded) {
-            // Moved again until it lies there: a window framed only now may be moved by the frame once more.
-            AskWindowedPlace(g_windowedX, g_windowedY);
-        } else if (off && settling.corrections < kCorrections && settling.stillPumps >= kStillPumps) {
-            // A manager that tells no frame's size (twm) puts its frame where the window was asked to be
-            // (a window it maps, or one it moves while it lies there already), or the window itself (one it
-            // moves): the window is asked again, moved by what it lies off, until it lies there.
-            if (settling.corrections == 0) {
-                settling.askedX = g_windowedX;
-                settling.askedY = g_windowedY;
-            }
-            settling.askedX += g_windowedX - x;
-            settling.askedY += g_windowedY - y;
-            AskWindowedPlace(settling.askedX, settling.askedY);
-            ++settling.corrections;
-        }
-        if ((framed && !off) || g_fullscreen || (settling.corrections > 0 && !off) ||
-            ++settling.pumps > kFramePumps)
+        platform::ScreenPoint at;
+        int top = 0, left = 0;
+        sdl_window::WindowPlace(g_window, &at.x, &at.y);
+        platform::SettleFrame frame = platform::SettleFrame::None;
+        if (SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0))
+            frame = platform::SettleFrame::Told;
+        else if (sdl_window::InManagersFrame(g_window))
+            frame = platform::SettleFrame::Untold;
+        // Full screen meanwhile: the place in a window waits for the way back.
+        const platform::SettleStep step =
+            g_fullscreen
+                ? platform::SettleStep{std::nullopt, true}
+                : g_windowedSettling.Look(at, frame, g_windowedMaximised, platform::SettleKind::Windowed,
+                                          SDL_GetTicks64(), sdl_window::PlacesTold());
+        if (step.ask)
+            SDL_SetWindowPosition(g_window, step.ask->x, step.ask->y);
+        if (step.done)
             g_windowedPlacePending = false;
         // SDL tells no move to where it was last asked to be: the pointer's place in the window is asked
         // again while the window settles.
         ForgetPointerPlace();
-        if (!g_windowedPlacePending) {
-            settling = {};
+        if (!g_windowedPlacePending)
             ObserveWindowState();
-        }
     }
 
     // What the window system may have left without its picture (or shows now on another screen).

@@ -471,6 +471,18 @@ void WindowPlace(SDL_Window* window, int* x, int* y) {
         SDL_GetWindowPosition(window, x, y);
 }
 
+bool InManagersFrame(SDL_Window* window) {
+    Display* display = nullptr;
+    const ::Window xwindow = X11WindowOf(window, &display);
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (xwindow == 0 || XQueryTree(display, xwindow, &root, &parent, &children, &count) == 0)
+        return false;
+    if (children != nullptr)
+        XFree(children);
+    return parent != root;
+}
+
 ScreenRect WindowOnScreen(SDL_Window* window) {
     Display* display = nullptr;
     const ::Window xwindow = X11WindowOf(window, &display);
@@ -862,6 +874,10 @@ void ResizeWindowTo(SDL_Window* window, int width, int height) {
 
 void WindowPlace(SDL_Window* window, int* x, int* y) {
     SDL_GetWindowPosition(window, x, y);
+}
+
+bool InManagersFrame(SDL_Window*) {
+    return false;
 }
 
 ScreenRect WindowOnScreen(SDL_Window* window) {

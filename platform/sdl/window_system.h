@@ -80,6 +80,9 @@ inline constexpr int kShowWaitMs = 10000;
 // Where the window's corner lies on the screen, asked of the window system: SDL's place is the one it
 // last heard of, which a manager that moves its frame without telling the window leaves behind.
 void WindowPlace(SDL_Window* window, int* x, int* y);
+// Whether a manager holds the window in a frame of its own (its parent is not the screen's root): without
+// one, the window lies where it was last asked to be.
+bool InManagersFrame(SDL_Window* window);
 // Where the window lies on the screen and how large it is, asked of the window system: SDL takes a window
 // full screen for as large as its display, which a window over one monitor of several is not.
 ScreenRect WindowOnScreen(SDL_Window* window);
