@@ -201,8 +201,9 @@ int g_lastCentreX = 0, g_lastCentreY = 0;
 // Where the window's middle was asked to be, and where it was placed inside the work area: while it lies
 // there, the middle asked for stays (a picture of another size and back brings the window back there).
 int g_askedCentreX = 0, g_askedCentreY = 0, g_placedCentreX = 0, g_placedCentreY = 0;
-// Back from full screen, until the window lies there: a manager frames the window again only after the
-// move, so the first move may have been made without the frame's size and is made again with it.
+// Placed in a window (at start, at a change of the screen, back from full screen), until it lies there: a
+// manager frames the window again only after the move, so the first move may have been made without the
+// frame's size and is made again with it.
 bool g_windowedPlacePending = false;
 // When SDL last read the window system's connection for events, and how long what it read stays the news:
 // a game asks for its input several times a pass (its messages, the mouse, the keyboard, the pointer),
@@ -1049,8 +1050,8 @@ private:
         return {x, y, x + w, y + h};
     }
 
-    // Moved again once the manager's frame is known (without a manager there is none: the first move
-    // was exact, and after a while nothing more is awaited).
+    // Moved again until it lies where it was placed, as WindowSettling decides (without a manager the
+    // first move was exact, and it is settled at once).
     static void SettleWindowedPlace() {
         if (g_windowedMaximised && Maximised()) {
             // The manager maximised it: it lies where the manager put it.
