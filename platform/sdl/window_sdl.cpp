@@ -1050,6 +1050,22 @@ private:
         return {x, y, x + w, y + h};
     }
 
+    // Where the window lies, asked of the window system (SDL has it where it last asked it to be until the
+    // manager's answer comes, and a manager may then put it elsewhere), and in what frame: what its
+    // settling does next.
+    static platform::SettleStep LookAtWindowedPlace() {
+        platform::ScreenPoint at;
+        sdl_window::WindowPlace(g_window, &at.x, &at.y);
+        int top = 0, left = 0;
+        platform::SettleFrame frame = platform::SettleFrame::None;
+        if (SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0))
+            frame = platform::SettleFrame::Told;
+        else if (sdl_window::InManagersFrame(g_window))
+            frame = platform::SettleFrame::Untold;
+        return g_windowedSettling.Look(at, frame, g_windowedMaximised, platform::SettleKind::Windowed,
+                                       SDL_GetTicks64(), sdl_window::PlacesTold());
+    }
+
     // Moved again until it lies where it was placed, as WindowSettling decides (without a manager the
     // first move was exact, and it is settled at once).
     static void SettleWindowedPlace() {
@@ -1059,22 +1075,9 @@ private:
             ObserveWindowState();
             return;
         }
-        // Where the window lies, asked of the window system: SDL has it where it last asked it to be until
-        // the manager's answer comes, and a manager may then put it elsewhere.
-        platform::ScreenPoint at;
-        int top = 0, left = 0;
-        sdl_window::WindowPlace(g_window, &at.x, &at.y);
-        platform::SettleFrame frame = platform::SettleFrame::None;
-        if (SDL_GetWindowBordersSize(g_window, &top, &left, nullptr, nullptr) == 0 && (top > 0 || left > 0))
-            frame = platform::SettleFrame::Told;
-        else if (sdl_window::InManagersFrame(g_window))
-            frame = platform::SettleFrame::Untold;
         // Full screen meanwhile: the place in a window waits for the way back.
         const platform::SettleStep step =
-            g_fullscreen
-                ? platform::SettleStep{std::nullopt, true}
-                : g_windowedSettling.Look(at, frame, g_windowedMaximised, platform::SettleKind::Windowed,
-                                          SDL_GetTicks64(), sdl_window::PlacesTold());
+            g_fullscreen ? platform::SettleStep{std::nullopt, true} : LookAtWindowedPlace();
         if (step.ask)
             SDL_SetWindowPosition(g_window, step.ask->x, step.ask->y);
         if (step.done)
